@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "record_checks.h"
 
 #include "block/lower_case.h"
