@@ -73,14 +73,20 @@ TEST(ResolveUrl, SerializesAsBrowsersDo) {
       {"http://xn--a/i.jpg", std::nullopt},  // bad punycode
       {"http:///i.jpg", "http://i.jpg/"},    // slashes after the scheme are passed over
       {"http://", std::nullopt},             // no host
+      {"http://x.example:65535/", "http://x.example:65535/"},
       {"http://x.example:65536/", std::nullopt},
       {"http://x.example:8o/", std::nullopt},
       {"http://0x7F.1/i.jpg", "http://127.0.0.1/i.jpg"},
       {"http://1.2.3.4.5/", std::nullopt},
+      {"http://255.255.255.255/", "http://255.255.255.255/"},
       {"http://1.256.3.4/", std::nullopt},
       {"http://[0:0::1]/i.jpg", "http://[::1]/i.jpg"},
       {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
+      {"http://[1:0:0:2:3:0:0:4]/", "http://[1::2:3:0:0:4]/"},  // of equal runs, the first
+      {"http://[1:0:2:3:4:5:6:7]/", "http://[1:0:2:3:4:5:6:7]/"},  // one zero stays
       {"http://[::ffff:192.168.0.1]/", "http://[::ffff:c0a8:1]/"},
+      {"http://[::ffff:255.255.255.255]/", "http://[::ffff:ffff:ffff]/"},
+      {"http://[::ffff:192.168.0.256]/", std::nullopt},
       {"http://[1::2::3]/", std::nullopt},
       {"http://user:pa ss@x.example/", "http://user:pa%20ss@x.example/"},
       {"/a b/\"q\"<>`{}^|.jpg", "http://news.example/a%20b/%22q%22%3C%3E%60%7B%7D^|.jpg"},
